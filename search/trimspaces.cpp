@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#include "trimspaces.h"
+
+namespace Qorvin {
+
+QStringView trimSpaces(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+} // namespace Qorvin
