@@ -22,29 +22,38 @@ void TestCliProxy::proxyForAddress_data()
     QTest::addColumn<QByteArray>("noProxy");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("proxy"); // "host:port", "user:password@host:port", or empty for none
+    QTest::addColumn<QByteArray>("httpsProxy");
 
     const QString page = QStringLiteral("http://mp3.baidu.com/m?word=x&pn=0");
-    QTest::newRow("plain") << QByteArray("http://127.0.0.1:8080") << QByteArray() << page << "127.0.0.1:8080";
-    QTest::newRow("no scheme") << QByteArray("127.0.0.1:8080") << QByteArray() << page << "127.0.0.1:8080";
+    QTest::newRow("plain") << QByteArray("http://127.0.0.1:8080") << QByteArray() << page << "127.0.0.1:8080"
+                           << QByteArray();
+    QTest::newRow("no scheme") << QByteArray("127.0.0.1:8080") << QByteArray() << page << "127.0.0.1:8080"
+                               << QByteArray();
     QTest::newRow("no port") << QByteArray("http://proxy.example") << QByteArray() << page
-                             << "proxy.example:1080";
+                             << "proxy.example:1080" << QByteArray();
     QTest::newRow("with user") << QByteArray("http://me:secret@proxy.example:3128/") << QByteArray() << page
-                               << "me:secret@proxy.example:3128";
-    QTest::newRow("none set") << QByteArray() << QByteArray() << page << "";
-    QTest::newRow("not an http proxy") << QByteArray("socks5://127.0.0.1:1080") << QByteArray() << page << "";
-    QTest::newRow("host in no_proxy")
-        << QByteArray("http://127.0.0.1:8080") << QByteArray("localhost, mp3.baidu.com") << page << "";
+                               << "me:secret@proxy.example:3128" << QByteArray();
+    QTest::newRow("none set") << QByteArray() << QByteArray() << page << "" << QByteArray();
+    QTest::newRow("not an http proxy")
+        << QByteArray("socks5://127.0.0.1:1080") << QByteArray() << page << "" << QByteArray();
+    QTest::newRow("host in no_proxy") << QByteArray("http://127.0.0.1:8080")
+                                      << QByteArray("localhost, mp3.baidu.com") << page << "" << QByteArray();
     QTest::newRow("domain in no_proxy")
-        << QByteArray("http://127.0.0.1:8080") << QByteArray(".baidu.com") << page << "";
-    QTest::newRow("suffix that is no domain")
-        << QByteArray("http://127.0.0.1:8080") << QByteArray("du.com") << page << "127.0.0.1:8080";
-    QTest::newRow("star") << QByteArray("http://127.0.0.1:8080") << QByteArray("*") << page << "";
-    QTest::newRow("other host listed") << QByteArray("http://127.0.0.1:8080")
-                                       << QByteArray("list.mp3.baidu.com") << page << "127.0.0.1:8080";
-    // http_proxy is for plain HTTP only.
+        << QByteArray("http://127.0.0.1:8080") << QByteArray(".baidu.com") << page << "" << QByteArray();
+    QTest::newRow("suffix that is no domain") << QByteArray("http://127.0.0.1:8080") << QByteArray("du.com")
+                                              << page << "127.0.0.1:8080" << QByteArray();
+    QTest::newRow("star") << QByteArray("http://127.0.0.1:8080") << QByteArray("*") << page << ""
+                          << QByteArray();
+    QTest::newRow("other host listed")
+        << QByteArray("http://127.0.0.1:8080") << QByteArray("list.mp3.baidu.com") << page << "127.0.0.1:8080"
+        << QByteArray();
+    // http_proxy is for plain HTTP only; https_proxy for HTTPS.
     QTest::newRow("https address") << QByteArray("http://127.0.0.1:8080") << QByteArray()
                                    << "https://mp3.baidu.com/"
-                                   << "";
+                                   << "" << QByteArray();
+    QTest::newRow("https address, https_proxy")
+        << QByteArray("http://127.0.0.1:8080") << QByteArray() << "https://archive.org/download/a/b.mp3"
+        << "proxy.example:3128" << QByteArray("http://proxy.example:3128");
 }
 
 void TestCliProxy::proxyForAddress()
@@ -53,7 +62,8 @@ void TestCliProxy::proxyForAddress()
     QFETCH(QByteArray, noProxy);
     QFETCH(QString, address);
     QFETCH(QString, proxy);
-    EnvironmentProxyFactory factory(httpProxy, noProxy);
+    QFETCH(QByteArray, httpsProxy);
+    EnvironmentProxyFactory factory(httpProxy, noProxy, httpsProxy);
     const QList<QNetworkProxy> proxies = factory.queryProxy(QNetworkProxyQuery(QUrl(address)));
     QCOMPARE(proxies.size(), 1);
     const QNetworkProxy& chosen = proxies.constFirst();
